@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+
+enum class Dialect { Sqlite, Postgres };
+
+// Where the data lives: a SQLite file, or a PostgreSQL database.
+struct DatabaseConfig {
+    Dialect dialect = Dialect::Sqlite;
+    QString sqlitePath;
+    QString host;  // a folder (starting with "/") names PostgreSQL's socket folder
+    int port = -1;
+    QString user;
+    QString password;
+    QString name;
+    QString options;  // libpq key=value pairs joined by ";"
+
+    // `url` empty: SQLite file "nereva.db" in `dataDir`. "sqlite:FILE" (relative to dataDir)
+    // or "postgresql://user:password@host:port/name?key=value&..." (also "postgres://"); a
+    // "host" key names a socket folder. Throws ServiceError for anything else.
+    static DatabaseConfig fromUrl(const QString& url, const QString& dataDir);
+    // For the log: without the password.
+    QString describe() const;
+};
+
+// One connection, used by the thread that opened it. Every statement with values is prepared
+// once per connection and its values bound; failures throw ServiceError.
+class Database {
+public:
+    Database(const DatabaseConfig& config, const QString& connectionName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Dialect dialect() const { return config_.dialect; }
+
+    // Runs the prepared statement `sql` with `values` bound to its "?" in order; the returned
+    // query is positioned before its first row and stays valid until `sql` runs again.
+    QSqlQuery& run(const QString& sql, std::initializer_list<QVariant> values = {});
+    QSqlQuery& run(const QString& sql, const QVariantList& values);
+    // A statement without values (schema changes).
+    void execute(const QString& sql);
+
+    // A write transaction: SQLite takes the write lock at once (BEGIN IMMEDIATE), so two
+    // writers wait for each other instead of failing half-way.
+    void begin();
+    void commit();
+    void rollback();
+
+private:
+    QSqlQuery& prepared(const QString& sql);
+    void finishAll();
+
+    DatabaseConfig config_;
+    QString connectionName_;
+    QHash<QString, QSqlQuery> statements_;
+};
+
+// Commits on commit(); rolls back when it goes without.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// A null integer of the type a column expects.
+QVariant nullableInt(bool isNull, int value);
